@@ -1,0 +1,284 @@
+#include "records/Channel.h"
+#include "records/IPTVError.h"
+#include "records/JsonError.h"
+#include "records/PlaylistSource.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString nameMessage = u"Posa un nom a la llista."_s;
+const QString urlMessage =
+    u"Cal una URL HTTP o HTTPS vàlida. Escriu l’usuari i la contrasenya als camps corresponents."_s;
+const QString credentialsMessage = u"Indica l’usuari i la contrasenya del servidor."_s;
+const QString baseMessage =
+    u"Introdueix l’adreça base del servidor, sense player_api.php, get.php ni paràmetres."_s;
+const QUuid sourceID = QUuid::fromString(u"6a1f0c2e-9b1d-4c3e-8f00-0123456789e2"_s);
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const IPTVError &error) {
+        return error.message();
+    }
+    return QString();
+}
+} // namespace
+
+class TestChannelAndSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void channelIdentity()
+    {
+        const QUrl url(u"http://example.com/live/1.ts"_s);
+        const Channel channel(u"Un"_s, u"Notícies"_s, url, false);
+        const QString expected =
+            QString::fromLatin1(QCryptographicHash::hash("http://example.com/live/1.ts", QCryptographicHash::Sha256).toHex());
+        QCOMPARE(channel.id(), expected);
+        QCOMPARE(channel.id().size(), 64);
+        QCOMPARE(channel.url(), url);
+
+        // Same address, other names: same identity, different records.
+        const Channel renamed(u"Dos"_s, u"Esports"_s, url, true);
+        QCOMPARE(renamed.id(), channel.id());
+        QVERIFY(!(renamed == channel));
+        QVERIFY(channel == Channel(u"Un"_s, u"Notícies"_s, url, false));
+
+        // No normalisation beyond parsing: an explicit default port is another address.
+        const Channel withPort(u"Un"_s, u"Notícies"_s, QUrl(u"http://example.com:80/live/1.ts"_s), false);
+        QVERIFY(withPort.id() != channel.id());
+    }
+
+    void channelGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString() << u"Sense categoria"_s;
+        QTest::newRow("blanks are kept") << u"   "_s << u"   "_s;
+        QTest::newRow("named") << u"Cinema"_s << u"Cinema"_s;
+    }
+    void channelGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, stored);
+        QCOMPARE(Channel(u"x"_s, group, QUrl(u"http://h/x"_s), false).group(), stored);
+    }
+
+    void favoriteID()
+    {
+        const Channel channel(u"x"_s, QString(), QUrl(u"https://h.example/x.m3u8"_s), false);
+        const QString key = channel.favoriteID(sourceID);
+        QCOMPARE(key.size(), 101);
+        QCOMPARE(key, u"6A1F0C2E-9B1D-4C3E-8F00-0123456789E2:"_s + channel.id());
+    }
+
+    void httpURL_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("http") << u"http://example.com/list.m3u"_s << true;
+        QTest::newRow("https with port and query") << u"https://example.com:8443/a?b=c"_s << true;
+        QTest::newRow("scheme in capitals") << u"HTTPS://example.com/x"_s << true;
+        QTest::newRow("IPv6 literal") << u"http://[2409:8087:1::1]:6610/x"_s << true;
+        QTest::newRow("ftp") << u"ftp://example.com/list.m3u"_s << false;
+        QTest::newRow("rtmp") << u"rtmp://example.com/live"_s << false;
+        QTest::newRow("no scheme") << u"example.com/list.m3u"_s << false;
+        QTest::newRow("empty host") << u"http:///list.m3u"_s << false;
+        QTest::newRow("scheme only") << u"http://"_s << false;
+        QTest::newRow("user and password") << u"http://user:secret@example.com/list.m3u"_s << false;
+        QTest::newRow("user only") << u"http://user@example.com/list.m3u"_s << false;
+        QTest::newRow("empty user info") << u"http://@example.com/list.m3u"_s << false;
+        QTest::newRow("empty text") << QString() << false;
+        QTest::newRow("bad host") << u"http://exa mple.com/"_s << false;
+    }
+    void httpURL()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        const QString error = errorOf([&] { PlaylistSource::httpURL(text); });
+        QCOMPARE(error, accepted ? QString() : urlMessage);
+    }
+
+    void validatedURL_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("url");
+
+        QTest::newRow("blank name is checked before the address")
+            << u" \t\n"_s << u"not a url"_s << QString() << QString() << false << nameMessage << QString();
+        QTest::newRow("m3u trimmed") << u"Llista"_s << u"  https://example.com/tv.m3u \n"_s << QString() << QString()
+                                     << false << QString() << u"https://example.com/tv.m3u"_s;
+        QTest::newRow("m3u with query keeps it") << u"Llista"_s << u"http://h/get.php?type=m3u"_s << QString()
+                                                 << QString() << false << QString() << u"http://h/get.php?type=m3u"_s;
+        QTest::newRow("m3u ftp") << u"L"_s << u"ftp://h/x"_s << QString() << QString() << false << urlMessage
+                                 << QString();
+        QTest::newRow("m3u credentials in address") << u"L"_s << u"http://a:b@h/x"_s << QString() << QString()
+                                                    << false << urlMessage << QString();
+        QTest::newRow("xtream ok") << u"Servidor"_s << u"http://h:8080"_s << u"u"_s << u"p"_s << true << QString()
+                                   << u"http://h:8080"_s;
+        QTest::newRow("xtream blank user passes") << u"S"_s << u"http://h"_s << u" "_s << u"p"_s << true << QString()
+                                                  << u"http://h"_s;
+        QTest::newRow("xtream empty user") << u"S"_s << u"http://h"_s << QString() << u"p"_s << true
+                                           << credentialsMessage << QString();
+        QTest::newRow("xtream empty password") << u"S"_s << u"http://h"_s << u"u"_s << QString() << true
+                                               << credentialsMessage << QString();
+        QTest::newRow("xtream bad address before credentials")
+            << u"S"_s << u"nope"_s << QString() << QString() << true << urlMessage << QString();
+        QTest::newRow("xtream player_api.php") << u"S"_s << u"http://h/player_api.php"_s << u"u"_s << u"p"_s << true
+                                               << baseMessage << QString();
+        QTest::newRow("xtream get.php under a prefix") << u"S"_s << u"http://h/x/get.php"_s << u"u"_s << u"p"_s
+                                                       << true << baseMessage << QString();
+        QTest::newRow("xtream query") << u"S"_s << u"http://h/?a=1"_s << u"u"_s << u"p"_s << true << baseMessage
+                                      << QString();
+        QTest::newRow("xtream empty query") << u"S"_s << u"http://h/?"_s << u"u"_s << u"p"_s << true << baseMessage
+                                            << QString();
+        QTest::newRow("xtream fragment") << u"S"_s << u"http://h/#x"_s << u"u"_s << u"p"_s << true << baseMessage
+                                         << QString();
+        QTest::newRow("xtream name in capitals is not refused")
+            << u"S"_s << u"http://h/PLAYER_API.PHP"_s << u"u"_s << u"p"_s << true << QString()
+            << u"http://h/PLAYER_API.PHP"_s;
+    }
+    void validatedURL()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, xtream);
+        QFETCH(QString, error);
+        QFETCH(QString, url);
+        const PlaylistSource source(QUuid::createUuid(), name, address, username, password,
+                                    xtream ? PlaylistSource::Kind::xtream : PlaylistSource::Kind::m3u);
+        QUrl result;
+        QCOMPARE(errorOf([&] { result = source.validatedURL(); }), error);
+        if (error.isEmpty())
+            QCOMPARE(result, QUrl(url));
+    }
+
+    void base_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("port, slashes and blanks") << u"  http://h.example:8080/// \n"_s << u"http://h.example:8080"_s;
+        QTest::newRow("path prefix kept") << u"https://h/panel/"_s << u"https://h/panel"_s;
+        QTest::newRow("nothing to trim") << u"http://h"_s << u"http://h"_s;
+    }
+    void base()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, base);
+        const PlaylistSource source(QUuid(), u"n"_s, address, u"u"_s, u"p"_s, PlaylistSource::Kind::xtream);
+        QCOMPARE(source.base(), base);
+    }
+
+    void encoded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("blank") << u"a b"_s << u"a%20b"_s;
+        QTest::newRow("ampersand and at") << u"me&you@x"_s << u"me%26you%40x"_s;
+        QTest::newRow("slash") << u"a/b"_s << u"a%2Fb"_s;
+        QTest::newRow("u umlaut") << u"ü"_s << u"%C3%BC"_s;
+        QTest::newRow("unreserved kept") << u"AZaz09-._~"_s << u"AZaz09-._~"_s;
+        QTest::newRow("reserved") << u"+=?#%:"_s << u"%2B%3D%3F%23%25%3A"_s;
+        QTest::newRow("emoji") << u"😀"_s << u"%F0%9F%98%80"_s;
+    }
+    void encoded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        QCOMPARE(PlaylistSource::encoded(text), encoded);
+    }
+
+    void credentials()
+    {
+        const PlaylistSource source(QUuid(), u"n"_s, u"h"_s, u"jo&tu"_s, u"p@ss word"_s, PlaylistSource::Kind::xtream);
+        QCOMPARE(source.credentials(), u"username=jo%26tu&password=p%40ss%20word"_s);
+    }
+
+    void jsonRoundTrip()
+    {
+        const PlaylistSource source(sourceID, u"Casa"_s, u" http://h/x.m3u "_s, u"u"_s, u"p"_s,
+                                    PlaylistSource::Kind::xtream);
+        const QJsonObject json = source.toJson();
+        QCOMPARE(json.value(u"id"_s).toString(), u"6A1F0C2E-9B1D-4C3E-8F00-0123456789E2"_s);
+        QCOMPARE(json.value(u"kind"_s).toString(), u"xtream"_s);
+        QCOMPARE(json.value(u"address"_s).toString(), u" http://h/x.m3u "_s);
+        QCOMPARE(json.keys().size(), 6);
+        QCOMPARE(PlaylistSource::fromJson(json), source);
+    }
+
+    void jsonDecodingFailures_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray valid = R"({"id":"6A1F0C2E-9B1D-4C3E-8F00-0123456789E2","name":"n","address":"a",)"
+                                 R"("username":"u","password":"p","kind":"m3u"})";
+        QTest::newRow("missing name") << QByteArray(valid).replace(R"("name":"n",)", "");
+        QTest::newRow("missing password") << QByteArray(valid).replace(R"("password":"p",)", "");
+        QTest::newRow("number as name") << QByteArray(valid).replace(R"("name":"n")", R"("name":5)");
+        QTest::newRow("null username") << QByteArray(valid).replace(R"("username":"u")", R"("username":null)");
+        QTest::newRow("unknown kind") << QByteArray(valid).replace(R"("kind":"m3u")", R"("kind":"M3U")");
+        QTest::newRow("braced uuid") << QByteArray(valid).replace(R"("6A1F0C2E-9B1D-4C3E-8F00-0123456789E2")",
+                                                                  R"("{6A1F0C2E-9B1D-4C3E-8F00-0123456789E2}")");
+        QTest::newRow("short uuid") << QByteArray(valid).replace(R"("6A1F0C2E-9B1D-4C3E-8F00-0123456789E2")",
+                                                                 R"("6A1F0C2E-9B1D-4C3E-8F00-0123456789E")");
+        QTest::newRow("uuid without hyphens") << QByteArray(valid).replace(R"("6A1F0C2E-9B1D-4C3E-8F00-0123456789E2")",
+                                                                           R"("6A1F0C2E09B1D04C3E08F0000123456789E2")");
+    }
+    void jsonDecodingFailures()
+    {
+        QFETCH(QByteArray, json);
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        QVERIFY(!object.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(JsonError, PlaylistSource::fromJson(object));
+    }
+
+    void jsonDecodingAccepts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("lower-case uuid and extra key")
+            << QByteArray(R"({"id":"6a1f0c2e-9b1d-4c3e-8f00-0123456789e2","name":"n","address":"a",)"
+                          R"("username":"","password":"","kind":"xtream","extra":1})");
+        QTest::newRow("all-zero uuid")
+            << QByteArray(R"({"id":"00000000-0000-0000-0000-000000000000","name":"n","address":"a",)"
+                          R"("username":"","password":"","kind":"m3u"})");
+    }
+    void jsonDecodingAccepts()
+    {
+        QFETCH(QByteArray, json);
+        const PlaylistSource source = PlaylistSource::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(source.name, u"n"_s);
+    }
+
+    void kindRawValues()
+    {
+        QCOMPARE(PlaylistSource::rawValue(PlaylistSource::Kind::m3u), u"m3u"_s);
+        QCOMPARE(PlaylistSource::rawValue(PlaylistSource::Kind::xtream), u"xtream"_s);
+        QCOMPARE(PlaylistSource::kindFromRawValue(u"xtream"), PlaylistSource::Kind::xtream);
+        QVERIFY(!PlaylistSource::kindFromRawValue(u"Xtream"));
+        QVERIFY(!PlaylistSource::kindFromRawValue(u""));
+    }
+
+    void iptvErrorCarriesItsMessage()
+    {
+        const IPTVError error(u"Càrrega cancel·lada."_s);
+        QCOMPARE(error.message(), u"Càrrega cancel·lada."_s);
+        QCOMPARE(error.errorDescription(), error.message());
+        QCOMPARE(QString::fromUtf8(error.what()), error.message());
+        QVERIFY(error == IPTVError(u"Càrrega cancel·lada."_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannelAndSource)
+#include "tst_channel_and_source.moc"
