@@ -551,11 +551,13 @@ private Q_SLOTS:
             << QStringList{u"https://tv.example/llista.m3u"_s, u"HTTP://127.0.0.1:8765/playlist.m3u"_s}
             << QStringList{u"tv.example"_s, u"127.0.0.1"_s} << QStringList();
         QTest::newRow("not playlist addresses")
-            << QStringList{u"--fullscreen"_s, u"/home/jo/llista.m3u"_s, u"ftp://tv.example/llista.m3u"_s,
+            << QStringList{u"--fullscreen"_s, u"ftp://tv.example/llista.m3u"_s,
                            u"https://jo:secret@tv.example/llista.m3u"_s, u"https://"_s}
             << QStringList()
-            << QStringList{u"--fullscreen"_s, u"/home/jo/llista.m3u"_s, u"ftp://tv.example/llista.m3u"_s,
+            << QStringList{u"--fullscreen"_s, u"ftp://tv.example/llista.m3u"_s,
                            u"https://jo:secret@tv.example/llista.m3u"_s, u"https://"_s};
+        QTest::newRow("a file") << QStringList{u"/home/jo/llista.m3u"_s} << QStringList{u"llista.m3u"_s}
+                                << QStringList();
         QTest::newRow("mixed") << QStringList{u"-v"_s, u"https://tv.example/a.m3u"_s}
                                << QStringList{u"tv.example"_s} << QStringList{u"-v"_s};
     }
