@@ -164,19 +164,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("message");
+        // The rules are the model's (tst_library_model): here, that what is typed reaches them, for
+        // either kind, and that their message shows under the fields.
         QTest::newRow("no name") << u"m3u"_s << u"   "_s << u"https://proveidor.example/llista.m3u"_s << QString()
                                  << u"Posa un nom a la llista."_s;
-        QTest::newRow("not HTTP") << u"m3u"_s << u"Llista"_s << u"ftp://proveidor.example/llista.m3u"_s << QString()
-                                  << u"Cal una URL HTTP o HTTPS vàlida. Escriu l’usuari i la contrasenya als camps "
-                                     "corresponents."_s;
-        QTest::newRow("credentials in the address")
-            << u"m3u"_s << u"Llista"_s << u"https://jo:secret@proveidor.example/llista.m3u"_s << QString()
-            << u"Cal una URL HTTP o HTTPS vàlida. Escriu l’usuari i la contrasenya als camps corresponents."_s;
         QTest::newRow("Xtream without account") << u"xtream"_s << u"Servidor"_s << u"https://servidor.example:8080"_s
                                                 << QString() << u"Indica l’usuari i la contrasenya del servidor."_s;
-        QTest::newRow("Xtream with player_api.php")
-            << u"xtream"_s << u"Servidor"_s << u"https://servidor.example:8080/player_api.php"_s << u"demo"_s
-            << u"Introdueix l’adreça base del servidor, sense player_api.php, get.php ni paràmetres."_s;
     }
 
     void theEditorValidatesBeforeLoading()
