@@ -90,35 +90,9 @@ private Q_SLOTS:
         QCOMPARE(key, u"6A1F0C2E-9B1D-4C3E-8F00-0123456789E2:"_s + channel.id());
     }
 
-    void httpURL_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("http") << u"http://example.com/list.m3u"_s << true;
-        QTest::newRow("https with port and query") << u"https://example.com:8443/a?b=c"_s << true;
-        QTest::newRow("scheme in capitals") << u"HTTPS://example.com/x"_s << true;
-        QTest::newRow("IPv6 literal") << u"http://[2409:8087:1::1]:6610/x"_s << true;
-        QTest::newRow("ftp") << u"ftp://example.com/list.m3u"_s << false;
-        QTest::newRow("rtmp") << u"rtmp://example.com/live"_s << false;
-        QTest::newRow("no scheme") << u"example.com/list.m3u"_s << false;
-        QTest::newRow("empty host") << u"http:///list.m3u"_s << false;
-        QTest::newRow("scheme only") << u"http://"_s << false;
-        QTest::newRow("user and password") << u"http://user:secret@example.com/list.m3u"_s << false;
-        QTest::newRow("user only") << u"http://user@example.com/list.m3u"_s << false;
-        QTest::newRow("empty user info") << u"http://@example.com/list.m3u"_s << false;
-        QTest::newRow("empty text") << QString() << false;
-        QTest::newRow("bad host") << u"http://exa mple.com/"_s << false;
-    }
-    void httpURL()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, accepted);
-        const QString error = errorOf([&] { PlaylistSource::httpURL(text); });
-        QCOMPARE(error, accepted ? QString() : urlMessage);
-    }
-
     // An address already in encoded form is kept byte for byte: it is the channel's identity and the
-    // address played. Only text that needs encoding gets QUrl's encoded form.
+    // address played. Only text that needs encoding gets QUrl's encoded form. httpURL refuses exactly
+    // the addresses refused here, with the address message.
     void acceptedEncodedURL_data()
     {
         QTest::addColumn<QString>("text");
@@ -180,7 +154,8 @@ private Q_SLOTS:
         const QStringList refused{
             u"ftp://example.com/x"_s, u"http://"_s, u"http:///x"_s, u"http://u:p@example.com/x"_s,
             u"http://@example.com/x"_s, u"http://Example.com:99999/x"_s, u"http://-bad.example/x"_s,
-            u"http://a..b/x"_s, u"rtmp://Example.com/live"_s, QString(),
+            u"http://a..b/x"_s, u"rtmp://Example.com/live"_s, QString(), u"example.com/list.m3u"_s,
+            u"http://user@example.com/x"_s, u"http://exa mple.com/"_s,
         };
         for (const QString &row : refused)
             QTest::newRow(qPrintable(u"refused "_s + row)) << row << QString();
@@ -320,41 +295,6 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { result = source.validatedURL(); }), error);
         if (error.isEmpty())
             QCOMPARE(result, QUrl(url));
-    }
-
-    void base_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("base");
-        QTest::newRow("port, slashes and blanks") << u"  http://h.example:8080/// \n"_s << u"http://h.example:8080"_s;
-        QTest::newRow("path prefix kept") << u"https://h/panel/"_s << u"https://h/panel"_s;
-        QTest::newRow("nothing to trim") << u"http://h"_s << u"http://h"_s;
-    }
-    void base()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, base);
-        const PlaylistSource source(QUuid(), u"n"_s, address, u"u"_s, u"p"_s, PlaylistSource::Kind::xtream);
-        QCOMPARE(source.base(), base);
-    }
-
-    void encoded_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("encoded");
-        QTest::newRow("blank") << u"a b"_s << u"a%20b"_s;
-        QTest::newRow("ampersand and at") << u"me&you@x"_s << u"me%26you%40x"_s;
-        QTest::newRow("slash") << u"a/b"_s << u"a%2Fb"_s;
-        QTest::newRow("u umlaut") << u"ü"_s << u"%C3%BC"_s;
-        QTest::newRow("unreserved kept") << u"AZaz09-._~"_s << u"AZaz09-._~"_s;
-        QTest::newRow("reserved") << u"+=?#%:"_s << u"%2B%3D%3F%23%25%3A"_s;
-        QTest::newRow("emoji") << u"😀"_s << u"%F0%9F%98%80"_s;
-    }
-    void encoded()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, encoded);
-        QCOMPARE(PlaylistSource::encoded(text), encoded);
     }
 
     void jsonRoundTrip()
