@@ -564,10 +564,10 @@ private Q_SLOTS:
             << QStringList{u"tv.example"_s, u"127.0.0.1"_s} << QStringList();
         QTest::newRow("not playlist addresses")
             << QStringList{u"--fullscreen"_s, u"ftp://tv.example/llista.m3u"_s,
-                           u"https://jo:secret@tv.example/llista.m3u"_s, u"https://"_s}
+                           u"https://jo:secret@tv.example/llista.m3u"_s, u"https://"_s, u"/"_s}
             << QStringList()
             << QStringList{u"--fullscreen"_s, u"ftp://tv.example/llista.m3u"_s,
-                           u"https://jo:secret@tv.example/llista.m3u"_s, u"https://"_s};
+                           u"https://jo:secret@tv.example/llista.m3u"_s, u"https://"_s, u"/"_s};
         QTest::newRow("a file") << QStringList{u"/home/jo/llista.m3u"_s} << QStringList{u"llista.m3u"_s}
                                 << QStringList();
         QTest::newRow("mixed") << QStringList{u"-v"_s, u"https://tv.example/a.m3u"_s}

@@ -167,23 +167,6 @@ private Q_SLOTS:
         QCOMPARE(m_model->activeSource()->name, u"els meus canals.m3u"_s);
         QVERIFY(m_model->notice()->startsWith(u"No s’ha trobat el fitxer «cap.m3u»."_s));
     }
-
-    void whatTheCommandLineIgnores_data()
-    {
-        QTest::addColumn<QString>("argument");
-        QTest::newRow("an option") << u"--fullscreen"_s;
-        QTest::newRow("another scheme") << u"ftp://tv.example/llista.m3u"_s;
-        QTest::newRow("credentials in the address") << u"https://jo:secret@tv.example/llista.m3u"_s;
-        QTest::newRow("a folder's path without a name") << u"/"_s;
-    }
-
-    void whatTheCommandLineIgnores()
-    {
-        QFETCH(QString, argument);
-        const CommandLine::Playlists playlists = CommandLine::playlists({argument}, m_folder.path());
-        QVERIFY(playlists.sources.isEmpty());
-        QCOMPARE(playlists.ignored, QStringList{argument});
-    }
 };
 
 QTEST_MAIN(tst_LocalPlaylists)
